@@ -102,9 +102,11 @@ void frmMaterialToAmt::LookUpMaterial(int row, int column)
          QStringLiteral("code"), code});
     if (!material)
         return; // the data layer has said why
+    // A refused code stays where it was typed, selected, to be corrected there: the commit under way
+    // puts the line back as it was and the keyboard into that cell's editor again.
     if (material->isEmpty()) {
         SharedHelper().ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {code});
-        m.clearCell(row, column);
+        grid.holdCurrent();
         return;
     }
     const auto amount = [&material](const char* field) {
@@ -113,7 +115,7 @@ void frmMaterialToAmt::LookUpMaterial(int row, int column)
     if (!Combo(1)->tag().trimmed().isEmpty() && amount("qty").isZero() && amount("wgt").isZero()) {
         SharedHelper().ShowMessage(QStringLiteral("MaterialToAmt.material.none"),
                                    {Combo(1)->text().trimmed(), material->value(0, QStringLiteral("material_name")).toString()});
-        m.clearCell(row, column);
+        grid.holdCurrent();
         return;
     }
     // a bar code or material kind stands for the key the account keeps it under

@@ -33,6 +33,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -1218,8 +1219,9 @@ private slots:
     }
 
     // The line names a material as the partner's account keeps it: a goods number or an unknown code
-    // is said and emptied, a material piece's bar code becomes its metal, a material the partner holds
-    // none of is said and emptied. The account item chosen reads by its name at once.
+    // is said and stays in the cell to be typed over, a material piece's bar code becomes its metal, a
+    // material the partner holds none of is said and is not taken. The account item chosen reads by
+    // its name at once.
     void materialToAmtNamesTheAccountsMaterial()
     {
         if (balanceOf(QStringLiteral("C118")).isEmpty())
@@ -1231,23 +1233,28 @@ private slots:
         QVERIFY(user::click(w.Button("cmdadd")));
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("荔湾金行")));
         tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("GR1"), 0));
+        // each refused code is typed over where it stands
         for (const QString& code : {QStringLiteral("GR1"), QStringLiteral("NOPE")}) {
             rec->clear();
-            QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), code));
+            if (code != u"GR1")
+                QVERIFY(user::typeHere(code));
+            QVERIFY(user::press(Qt::Key_Return));
             QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.MaterialNo.notExists"), {code})});
-            QCOMPARE(user::cellText(&g, 0, QStringLiteral("ser_no")), QString());
+            QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("ser_no")));
         }
         rec->clear();
-        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("JLAU1")));
+        QVERIFY(user::typeHere(QStringLiteral("JLAU1")));
+        QVERIFY(user::press(Qt::Key_Return));
         QVERIFY(rec->texts().isEmpty());
         QCOMPARE(user::cellText(&g, 0, QStringLiteral("ser_no")), QStringLiteral("AU"));
         QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_type_name"), QStringLiteral("料款")));
         QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_item_name"), QStringLiteral("金料款"), 0));
-        // while the cell is still being edited, as when it is left
-        const auto* open = qobject_cast<QComboBox*>(user::focused());
-        QVERIFY(open);
-        QCOMPARE(open->currentText(), QStringLiteral("金料款"));
-        QVERIFY(user::press(Qt::Key_Return));
+        // the item reads by its name at once: in its editor while that is open, as when it is left
+        if (const auto* open = qobject_cast<QComboBox*>(user::focused())) {
+            QCOMPARE(open->currentText(), QStringLiteral("金料款"));
+            QVERIFY(user::press(Qt::Key_Return));
+        }
         QCOMPARE(user::cellText(&g, 0, QStringLiteral("account_item_name")), QStringLiteral("金料款"));
         QCOMPARE(user::cellText(&g, 0, QStringLiteral("account_type_name")), QStringLiteral("料款"));
 
@@ -1257,8 +1264,78 @@ private slots:
         QVERIFY(user::editCell(&g, 1, QStringLiteral("ser_no"), QStringLiteral("AU")));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("MaterialToAmt.material.none"),
                                                                         {QStringLiteral("无料客户"), QStringLiteral("足金")})});
+        QVERIFY(user::press(Qt::Key_Escape)); // given up, the line holds nothing of it
         QCOMPARE(user::cellText(&g, 1, QStringLiteral("ser_no")), QString());
         rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmdCancel")));
+    }
+
+    // A material refused in a line (unknown, not the partner's, one he holds none of) is said, and the
+    // keyboard stays in that line's cell with what was typed selected: the next keys replace it, and a
+    // material he holds, typed there, is taken; the keyboard never lands in the header meanwhile.
+    void materialToAmtRefusedMaterialKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("partner");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("a material he holds none of")
+            << "无料客户"
+            << "AU"
+            << "MaterialToAmt.material.none" << QStringList{"无料客户", "足金"};
+        QTest::newRow("an unknown code") << "荔湾金行"
+                                         << "NOPE"
+                                         << "main.MaterialNo.notExists" << QStringList{"NOPE"};
+        QTest::newRow("a goods number") << "荔湾金行"
+                                        << "GR1"
+                                        << "main.MaterialNo.notExists" << QStringList{"GR1"};
+    }
+    void materialToAmtRefusedMaterialKeepsTheKeyboard()
+    {
+        QFETCH(QString, partner);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QStringList, args);
+        if (balanceOf(QStringLiteral("C118")).isEmpty())
+            givesGold(QStringLiteral("C118"), QStringLiteral("5"));
+        tav::ScopedRecordingDialogs rec;
+        // each message a box over the window that takes the keyboard, as on the desktop
+        rec->messagesTakeKeyboard = true;
+        rec->activationGap = true;
+        frmMaterialToAmt w;
+        w.resize(1024, 768);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(w.Button("cmdadd")));
+        QVERIFY(user::pick(w.Combo(1), partner));
+        tav::Grid& g = *w.listGrid();
+        const auto selectedInEditor = [] {
+            auto* edit = qobject_cast<QLineEdit*>(user::focused());
+            return edit ? edit->selectedText() : QStringLiteral("(no editor: %1)").arg(user::focusedName());
+        };
+        rec->clear();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), typed));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(message, args)});
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QCOMPARE(g.currentRow(), 0);
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("ser_no")));
+        QCOMPARE(selectedInEditor(), typed);
+        // Enter again is refused again, the keyboard still there
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts().size(), 1);
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QCOMPARE(selectedInEditor(), typed);
+        if (partner == u"荔湾金行") {
+            // the next keys replace what was refused
+            rec->clear();
+            QVERIFY(user::typeHere(QStringLiteral("AU")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+            QCOMPARE(user::cellText(&g, 0, QStringLiteral("ser_no")), QStringLiteral("AU"));
+            QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        }
+        rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
         QVERIFY(user::click(w.Button("cmdCancel")));
     }
 

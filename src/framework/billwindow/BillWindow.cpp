@@ -586,7 +586,13 @@ void BillWindow::RunScan()
         SharedHelper().ShowLocalMessage(NotInEditMode);
         return;
     }
+    const QPointer<tav::BoundText> box = txtInput_;
     Scan();
+    // Whatever the scan's answer (a line, or a code refused: unknown, on the bill already, not in
+    // stock here), the box holds what was scanned selected, so that the next scan replaces it and is
+    // never joined to a refused one. A window that sent the keyboard elsewhere keeps it there.
+    if (box && box->isEnabled())
+        box->selectAll();
 }
 
 bool BillWindow::ScanStockPiece(const QString& deptNo)
@@ -605,8 +611,7 @@ bool BillWindow::ScanPiece(const std::function<void(const QString& serNo)>& look
     const int before = listGrid()->rowCount();
     if (!SharedHelper().CheckSerNoDuplice(listGrid(), serNo, QStringLiteral("ser_no")))
         lookUp(serNo);
-    Helper::SetFocus(box);
-    box->selectAll();
+    Helper::SetFocus(box); // its text selected by the scan's own rule (RunScan)
     return listGrid()->rowCount() > before;
 }
 

@@ -92,6 +92,9 @@ protected:
     virtual void CellEdited(tav::Grid& grid, int column) {}
     // The scan box's Enter or cmdOK, never in VIEW (unless the plan's scan starts a bill).
     virtual void Scan() {}
+    // A scan as the scan box's Enter runs it (a window's own scan button calls it too): Scan(), then
+    // the box's text selected whatever the answer, the next scan replacing it.
+    void RunScan();
     // The one scan of a stock piece into listGrid: the scan box's serial, once per grid, looked up in
     // the stock of deptNo; the scan box keeps the focus with its text selected. False when nothing
     // was added (empty, already a line, no stock: the look-ups say why).
@@ -153,7 +156,6 @@ private:
     void ShowLinePicture();
     void ComboLostFocus(tav::BoundCombo* combo);
     bool ScanOpen() const;
-    void RunScan();
     void FollowModeWithScan();
 
     bill::Plan plan_;

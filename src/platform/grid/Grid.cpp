@@ -265,6 +265,18 @@ bool Grid::Private::openList(const QModelIndex& index)
     return true;
 }
 
+void Grid::Private::takePick(QWidget* e)
+{
+    if (!e || editor != e || committing)
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool keysHere = !focus || focus == q || q->isAncestorOf(focus);
+    commitEdit();
+    if (keysHere && !editor)
+        if (GridView* v = viewOf(currentSplit))
+            v->setFocus();
+}
+
 bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value, bool typed)
 {
     held = {};
@@ -512,6 +524,13 @@ void Grid::Private::navigate(bool forward, bool byTab)
         reopenRefused(refused);
         return;
     }
+    // Tab goes on to the window's next field (Shift+Tab back) from any cell, the value typed taken
+    // first: a grid is one stop of Tab, so the keyboard is never caught walking the lines. Enter walks
+    // the cells.
+    if (byTab) {
+        leave(forward);
+        return;
+    }
     struct Stop
     {
         int split;
@@ -526,11 +545,8 @@ void Grid::Private::navigate(bool forward, bool byTab)
                 stops.push_back({s->index_, c});
         }
     }
-    if (stops.empty() || model->rowCount() == 0) {
-        if (byTab)
-            leave(forward); // nothing in it takes typing
+    if (stops.empty() || model->rowCount() == 0)
         return;
-    }
     int row = q->currentRow();
     const int column = q->currentColumn();
     if (row < 0) {
@@ -570,13 +586,9 @@ void Grid::Private::navigate(bool forward, bool byTab)
     if (forward && filled.row == row && filled.from == column && stops[size_t(pos)].column == filled.column)
         step();
     // Nothing past the last row: a grid that takes lines keeps its entry row there, which becomes a
-    // line (and brings the next one) when something is typed into it. Enter stays; Tab goes on to
-    // the next field of the window, so the keyboard is never caught in a grid.
-    if (row < 0 || row >= model->rowCount()) {
-        if (byTab)
-            leave(forward);
+    // line (and brings the next one) when something is typed into it. Enter stays.
+    if (row < 0 || row >= model->rowCount())
         return;
-    }
     moveTo(stops[size_t(pos)].split, row, stops[size_t(pos)].column);
 }
 

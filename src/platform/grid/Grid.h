@@ -99,13 +99,13 @@ public:
     int currentColumn() const;
     bool setCurrentCell(int row, int column); // false when refused
     // The edit being committed filled that column's cell of the current row for the user (the name of
-    // the code typed): the Enter or Tab that commits it moves on past that cell.
+    // the code typed): the Enter that commits it moves on past that cell.
     void passOverNext(int column);
     // The window's rules refused the value being committed (and said why): the Enter or Tab that
     // commits it leaves the cursor in that cell, with what was typed, to be corrected.
     void holdCurrent();
-    // The keyboard goes on to the window's field after the grid (before it when !forward), as Tab past
-    // its last cell does.
+    // The keyboard goes on to the window's field after the grid (before it when !forward), as Tab
+    // does from any cell.
     void focusOut(bool forward = true);
     // The current row's cell, a pending edit of it included.
     QVariant value(int column) const;

@@ -10,16 +10,17 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
-#include <QValidator>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
+#include <QValidator>
 
 namespace tav {
 namespace {
@@ -74,6 +75,24 @@ protected:
             return model()->index(action == MoveHome ? 0 : rows - 1, shownColumn, rootIndex());
         return QTableView::moveCursor(action, modifiers);
     }
+};
+
+// A list cell's editor. Its list closes just before the row picked from it is reported (activated);
+// the arrow keys in the closed box report their steps the same way, and are no pick.
+class ListCellCombo : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    bool listJustClosed() const { return listJustClosed_; }
+    void hidePopup() override
+    {
+        listJustClosed_ = true;
+        QComboBox::hidePopup();
+        QTimer::singleShot(0, this, [this] { listJustClosed_ = false; });
+    }
+
+private:
+    bool listJustClosed_ = false;
 };
 
 QRect buttonRect(const QRect& cell)
@@ -325,7 +344,7 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (plain) {
-                d.navigate(true); // Enter moves on like Tab
+                d.navigate(true); // Enter moves on to the next cell
                 return true;
             }
             break;
@@ -526,7 +545,7 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
     GridDropDown* list = grid()->dropDown(column.dropDown());
     if (!list)
         return GridDelegate::makeEditor(parent, column);
-    auto* combo = new QComboBox(parent);
+    auto* combo = new ListCellCombo(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr); // a typed code stays as typed
@@ -550,7 +569,14 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
     combo->setModelColumn(fields > 1 ? 1 : 0);
     view->shownColumn = combo->modelColumn();
     combo->setProperty(ValueColumn, std::clamp(list->valueField(), 0, std::max(fields - 1, 0)));
-    connect(combo, &QComboBox::activated, combo, [this] { markTouched(); });
+    // A row picked from the list (Enter or a click) is the cell's value at once: the edit ends there,
+    // so the arrows move between cells again and Esc has no edit left to take the pick back with.
+    connect(combo, &QComboBox::activated, combo, [this, combo] {
+        markTouched();
+        if (combo->listJustClosed())
+            QMetaObject::invokeMethod(
+                combo, [this, combo] { gridState().takePick(combo); }, Qt::QueuedConnection);
+    });
     combo->setCurrentIndex(-1);
     // Beyond the code and the name, a list's line numbers and ticks are its own business, not a choice.
     for (int f = 2; f < fields; ++f) {

@@ -58,6 +58,9 @@ public:
     void reopenRefusedLater();
     // F4 and Alt+Down on a list cell: its editor opened with its list shown.
     bool openList(const QModelIndex& index);
+    // A row picked from the list of the list cell's editor e: committed, the editor closed and the
+    // keyboard back on the cell (a refused pick goes back into the editor, as any refused value).
+    void takePick(QWidget* e);
     // A value the user typed runs the update events even when it equals the cell's (a value retyped
     // runs the window's chain again); an editor left untouched runs none.
     bool commitValue(const QModelIndex& index, const QVariant& value, bool typed);
@@ -84,7 +87,8 @@ public:
     QModelIndex focusTarget(const QModelIndex& index) const; // columns that take no focus are passed
     bool allowMove(const QModelIndex& target);
     bool moveTo(int split, int row, int column);
-    // Tab (byTab) or Enter to the next or previous cell; Tab past the grid's ends leaves the grid
+    // Enter to the next cell; Tab (byTab) out of the grid to the window's next field, Shift+Tab to the
+    // one before (the value typed taken first, a refused one kept in its cell)
     void navigate(bool forward, bool byTab = false);
     void leave(bool forward);
     bool emitKey(const QKeyEvent* event, bool editing);

@@ -12,7 +12,6 @@
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "Grid.h"
-#include "GridEvents.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -136,15 +135,6 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
     connect(cmdQuery, &QAbstractButton::clicked, this, [this] { QueryReturnLines(); });
     connect(cmdOk, &QAbstractButton::clicked, this, [this] { ConfirmReturn(); });
     connect(listGrid_, &tav::Grid::rowColChanged, this, [this] { PickReturnLine(listGrid_->currentRow()); });
-    // The list is only read and chosen from: Tab leaves it for the return fields rather than walking
-    // its cells, so the whole dialog is reached by Tab.
-    connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
-        const bool tab = key->key == Qt::Key_Tab || key->key == Qt::Key_Backtab;
-        if (!tab || (key->modifiers & (Qt::ControlModifier | Qt::AltModifier)))
-            return;
-        focusNextPrevChild(key->key == Qt::Key_Tab && !(key->modifiers & Qt::ShiftModifier));
-        key->handled = true;
-    });
     connect(storeCombo_, &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(trayCombo_, true); });
     // a tray typed that is another counter's or another shop's is told as such
     StockDocPlace::TellTrayElsewhere(trayCombo_, storeCombo_, [this] { return StockDocPlace::ShopPlace(objectName(), dept_); });

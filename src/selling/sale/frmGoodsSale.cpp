@@ -193,7 +193,7 @@ void frmGoodsSale::Form_Load()
         f.setPointSize(13);
         grid->setFont(f);
     }
-    OnClick("cmdSale", [this] { Scan(); });
+    OnClick("cmdSale", [this] { RunScan(); });
     OnClick("cmdInputSerNo", [this] { OpenStockPicker(); });
     OnClick("cmdfrmQueryVIP", [this] { OpenMemberPicker(); });
     OnClick("Cmdviprecharge", [this] { OpenPointsRecharge(); });
@@ -239,16 +239,16 @@ void frmGoodsSale::Form_Load()
         if (!ser.isEmpty() && !lines_->GetLineStrategy(ser)->CheckDiscount(*discount))
             update->cancel = true;
     });
-    // Enter and Tab go from cell to cell of what a cashier types into, line by line; from the last
-    // line Enter goes back to the scan box for the next piece, Tab on to the sale's commands (the scan
-    // box leads into the lines by Tab, so Tab alone must not turn in a circle).
+    // Enter goes from cell to cell of what a cashier types into, line by line, and from the last line
+    // back to the scan box for the next piece. Tab is the grid's own: out of the lines at once, on to
+    // the salesmen and the sale's commands.
     connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
-        const bool onward = key->key == Qt::Key_Return || key->key == Qt::Key_Enter || key->key == Qt::Key_Tab;
-        if (!onward || (key->modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-            || Handler().isView())
+        const bool enter = key->key == Qt::Key_Return || key->key == Qt::Key_Enter;
+        if (!enter || (key->modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) ||
+            Handler().isView())
             return;
         key->handled = true;
-        MoveToNextEntryCell(key->key == Qt::Key_Tab);
+        MoveToNextEntryCell();
     });
     connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) {
         if (!Handler().isView())
@@ -525,7 +525,7 @@ bool frmGoodsSale::IsEntryCell(int row, int column) const
     return !lines_->Text(*listGrid_, row, sale_window::SerNo).isEmpty();
 }
 
-void frmGoodsSale::MoveToNextEntryCell(bool byTab)
+void frmGoodsSale::MoveToNextEntryCell()
 {
     // the typed value goes in (and the line is priced) before the move; a refused one keeps the cell
     if (!listGrid_->commitEdit())
@@ -546,10 +546,7 @@ void frmGoodsSale::MoveToNextEntryCell(bool byTab)
             }
         }
     }
-    if (byTab)
-        listGrid_->focusOut();
-    else
-        FocusScanBox();
+    FocusScanBox();
 }
 
 void frmGoodsSale::MoveToLastLine()

@@ -84,8 +84,8 @@ private:
     void OpenTradeIn();
     void OpenSettlement();
     void MoveToLastLine();
-    // Enter and Tab in the goods grid: the next cell a cashier types into, else the scan box.
-    void MoveToNextEntryCell(bool byTab);
+    // Enter in the goods grid: the next cell a cashier types into, else the scan box.
+    void MoveToNextEntryCell();
     bool IsEntryCell(int row, int column) const;
     void FocusScanBox();
     void FitSalesmen();

@@ -179,7 +179,9 @@ private slots:
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first(), qMakePair(1, c));
         QCOMPARE(w.grid->currentRow(), 1);
-        QVERIFY(w.grid->currentColumn() != c); // moved on to the next cell
+        // Enter moves on to the next cell; Tab leaves the grid from the cell (here nothing else takes
+        // the keyboard)
+        QCOMPARE(w.grid->currentColumn() != c, commitKey == Qt::Key_Return);
     }
 
     // A number cell holds a number: a text that reads as none is refused where it was typed (the
@@ -374,10 +376,7 @@ private slots:
             QVERIFY(list && list->isVisible());
             const QModelIndex second = combo->model()->index(1, 1);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
-            QTRY_VERIFY(!list->isVisible());
-            // the box shows the name picked, not its code, before the cell is left
-            QCOMPARE(combo->currentText(), QStringLiteral("铂金"));
-            Window::key(Qt::Key_Tab);
+            QTRY_VERIFY(!w.grid->isEditing()); // the pick is the cell's value
         } else {
             Window::type(QStringLiteral("02"));
             Window::key(Qt::Key_Return);
@@ -483,10 +482,11 @@ private slots:
         QVERIFY(!w.grid->isEditing());
     }
 
-    // Tab past the grid's last cell goes on to the window's next field, Shift+Tab before its first cell
-    // back to the one before: the keyboard is never caught in a grid. Enter at the end stays in it (the
-    // entry row is where the next line is typed), and a grid whose cells take no typing is passed by Tab.
-    void tabLeavesTheGridAtItsEnds()
+    // A grid is one stop of Tab: Tab from any cell goes on to the window's next field, Shift+Tab back
+    // to the one before, a value being typed taken first and a refused one kept in its cell; Enter
+    // walks the cells and stays in the grid at its end (the entry row is where the next line is
+    // typed). A grid whose cells take no typing is passed by Tab too.
+    void tabLeavesTheGridFromAnyCell()
     {
         Window w;
         auto* before = new QLineEdit(&w.window);
@@ -495,23 +495,89 @@ private slots:
         after->setObjectName(QStringLiteral("after"));
         QWidget::setTabOrder(before, w.view());
         QWidget::setTabOrder(w.view(), after);
-        w.grid->model()->clear(1);
+        w.grid->model()->clear(3);
         QVERIFY(w.show());
-        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("sale_date")));
+        QVERIFY(user::clickCell(w.grid, 2, QStringLiteral("sale_date")));
         QVERIFY(user::press(Qt::Key_Return));
         QVERIFY(w.grid->isAncestorOf(QApplication::focusWidget()));
-        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("sale_date")));
-        QVERIFY(user::press(Qt::Key_Tab));
+        for (const char* field : {"ser_no", "wgt", "sale_date"}) {
+            QVERIFY(user::clickCell(w.grid, 0, QString::fromLatin1(field)));
+            QVERIFY(user::press(Qt::Key_Tab));
+            QVERIFY2(user::focusedName() == u"after", field);
+            QVERIFY(user::clickCell(w.grid, 1, QString::fromLatin1(field)));
+            QVERIFY(user::press(Qt::Key_Tab, Qt::ShiftModifier));
+            QVERIFY2(user::focusedName() == u"before", field);
+        }
+        // from a cell being typed in: the value goes in, then the keyboard goes on
+        QVERIFY(user::typeCell(w.grid, 1, QStringLiteral("amt"), QStringLiteral("7"), Qt::Key_Tab));
         QCOMPARE(user::focusedName(), QStringLiteral("after"));
-        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("ser_no")));
-        QVERIFY(user::press(Qt::Key_Tab, Qt::ShiftModifier));
-        QCOMPARE(user::focusedName(), QStringLiteral("before"));
+        QCOMPARE(w.shown(1, w.amt), QStringLiteral("7.00"));
+        QVERIFY(!w.grid->isEditing());
+        // a value the window refuses keeps the keyboard in its cell, to be corrected
+        const auto refuse =
+            connect(w.grid, &Grid::beforeColUpdate, w.grid, [](GridCellUpdate* u) { u->cancel = true; });
+        QVERIFY(user::typeCell(w.grid, 1, QStringLiteral("amt"), QStringLiteral("8"), Qt::Key_Tab));
+        QVERIFY(w.grid->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(w.grid->isEditing());
+        QCOMPARE(w.grid->currentColumn(), w.amt);
+        QVERIFY(user::press(Qt::Key_Escape));
+        disconnect(refuse);
 
         for (int c = 0; c < w.grid->columnCount(); ++c)
             w.grid->column(c)->setAllowFocus(false);
         w.view()->setFocus();
         QVERIFY(user::press(Qt::Key_Tab));
         QCOMPARE(user::focusedName(), QStringLiteral("after"));
+    }
+
+    // A row picked from a list cell's list, by Enter or a click, is the cell's value at once: the
+    // editor closes, the arrows move between cells again, and Esc has nothing left to take it back.
+    void pickFromTheListIsTheCellsValue_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("F4, arrow, Enter") << false;
+        QTest::newRow("F4, click") << true;
+    }
+    void pickFromTheListIsTheCellsValue()
+    {
+        QFETCH(bool, byClick);
+        Window w;
+        w.fillNamesFromTheList();
+        QVERIFY(w.show());
+        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("metal_name")));
+        QVERIFY(user::press(Qt::Key_F4));
+        auto* combo = Window::editor<QComboBox>();
+        QVERIFY(combo);
+        QAbstractItemView* list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        if (byClick) {
+            const QModelIndex second = combo->model()->index(1, 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+        } else {
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!w.grid->isEditing());
+        QCOMPARE(w.shown(0, w.metalName), QStringLiteral("铂金"));
+        QCOMPARE(w.shown(0, w.metalNo), QStringLiteral("02"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.view()));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QCOMPARE(w.shown(0, w.metalName), QStringLiteral("铂金"));
+        QVERIFY(user::press(Qt::Key_Right));
+        QCOMPARE(w.grid->currentColumn(), w.metalNo);
+        QVERIFY(user::press(Qt::Key_Down));
+        QCOMPARE(w.grid->currentRow(), 1);
+        QCOMPARE(w.shown(0, w.metalName), QStringLiteral("铂金"));
+
+        // arrows in a list cell still being typed in step its value; the edit goes on until it is left
+        QVERIFY(user::clickCell(w.grid, 1, QStringLiteral("metal_name")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::press(Qt::Key_Down));
+        QVERIFY(w.grid->isEditing());
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(!w.grid->isEditing());
+        QCOMPARE(w.shown(1, w.metalName), QString());
     }
 
     // F2, and a double-click where the window gives it no use of its own, edit the value in place.
@@ -820,9 +886,9 @@ private slots:
         QCOMPARE(w.view(0)->currentIndex().row(), 125);
         QCOMPARE(w.grid->currentSplit(), 1);
 
-        // Tab leaves the first split at its last column for the first column of the next one.
+        // Enter leaves the first split at its last column for the first column of the next one.
         w.click(130, w.ser, 0);
-        Window::key(Qt::Key_Tab);
+        Window::key(Qt::Key_Return);
         QCOMPARE(w.grid->currentSplit(), 1);
         QCOMPARE(w.grid->currentColumn(), w.metalName);
         QCOMPARE(QApplication::focusWidget(), w.view(1));
@@ -839,7 +905,7 @@ private slots:
         QCOMPARE(w.grid->split(0)->columnAt(1), w.amt);
 
         // seq_no takes no typing: a click on it makes it the cell the user sees, what he types there
-        // lands nowhere (never in a neighbour), and Tab moves on from it.
+        // lands nowhere (never in a neighbour), and Enter moves on from it.
         w.click(0, w.amt);
         w.click(1, w.seq);
         QCOMPARE(w.grid->currentRow(), 1);
@@ -854,7 +920,7 @@ private slots:
             QVERIFY(m->isBlank(1, c));
         QList<int> visited;
         for (int i = 0; i < 6; ++i) {
-            Window::key(Qt::Key_Tab);
+            Window::key(Qt::Key_Return);
             visited << w.grid->currentColumn();
         }
         QCOMPARE(visited, QList<int>({w.amt, w.ser, w.metalName, w.wgt, w.date, w.amt}));

@@ -597,8 +597,8 @@ private slots:
         w->close();
     }
 
-    // Enter and Tab in the goods grid go through the cells a cashier types into, on to the next line;
-    // from the last line Enter goes back to the scan box and Tab on past the grid.
+    // Enter in the goods grid goes through the cells a cashier types into, on to the next line, and
+    // from the last line back to the scan box; Tab from any cell goes on past the grid.
     void gridEnterAndTabMoveOn()
     {
         tav::ScopedRecordingDialogs rec;
@@ -618,8 +618,11 @@ private slots:
         });
         QVERIFY(entry.size() >= 2);
         QVERIFY(user::clickCell(g, 0, entry[0]));
-        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(g->column(g->currentColumn())->dataField(), entry[1]);
+        QVERIFY(user::clickCell(g, 0, entry[0]));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::focused() && user::focused() != w->ScanBox() && !g->isAncestorOf(user::focused()));
         QVERIFY(user::editCell(g, 0, entry.last(), QStringLiteral("1"), 0));
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(g->currentRow(), 1);
