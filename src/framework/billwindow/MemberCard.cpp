@@ -178,7 +178,7 @@ private:
         else if (kept)
             h.ShowMessage(QStringLiteral("goodsSale.vip.kept"), {typed, kept->vipNo, kept->vipName});
         else
-            h.ShowMessage(QStringLiteral("main.goods.noVIP"));
+            h.ShowMessage(QStringLiteral("member.card.notFound"), {typed});
         checking_ = false;
         return false;
     }

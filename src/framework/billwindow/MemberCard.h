@@ -6,8 +6,8 @@
 // points stand beside a card they do not belong to). A card that finds nobody never takes the bill's
 // member away: when the bill held one, the box gets his card back and the message names what was typed
 // and the member kept ("goodsSale.vip.kept"), so a scan that went into the card box by mistake costs the
-// sale nothing; when it held none, "main.goods.noVIP" is said and the card stays, selected, to be
-// corrected. An empty box moves on. The member button opens the picker with the card typed so far.
+// sale nothing; when it held none, "member.card.notFound" is said, naming the card, and the card stays,
+// selected, to be corrected. An empty box moves on. The member button opens the picker with the card typed so far.
 // Every bill takes only a card that may be used today (known, checked, within its dates): another is
 // refused at once as a card of nobody is, in the words of the rule it fails (unchecked; expired or not
 // yet valid, with the date), which are the server's words at the save and the check. A card taken by

@@ -715,7 +715,7 @@ private slots:
         // a card nobody holds is said and stays to be corrected
         QVERIFY(user::type(w.Text(1), QStringLiteral("M77")));
         QVERIFY(user::press(Qt::Key_Return));
-        QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.goods.noVIP"))});
+        QCOMPARE((*boxes)->texts(), QStringList{QStringLiteral("没有找到卡号为M77的会员！")});
         QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
         QCOMPARE(w.Text(1)->text(), QStringLiteral("M77"));
         QVERIFY(w.Text(2)->text().isEmpty());

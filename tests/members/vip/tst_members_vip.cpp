@@ -466,7 +466,7 @@ private slots:
         rec->clear();
         QVERIFY(user::type(card, QStringLiteral("V40")));
         QVERIFY(user::press(Qt::Key_Return));
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.goods.noVIP"))});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("没有找到卡号为V40的会员！")});
         QCOMPARE(card->text(), QStringLiteral("V40"));
         rec->clear();
 

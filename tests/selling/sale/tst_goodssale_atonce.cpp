@@ -81,7 +81,7 @@ private slots:
         QTest::newRow("unchecked") << "VX" << "会员卡VX未审核，不能使用！";
         QTest::newRow("expired") << "VE" << "会员卡VE的有效期到{end}为止，已过期！";
         QTest::newRow("not yet valid") << "VF" << "会员卡VF的有效期从{begin}开始，尚未生效！";
-        QTest::newRow("unknown") << "V404" << "没有找到符合条件的会员！";
+        QTest::newRow("unknown") << "V404" << "没有找到卡号为V404的会员！";
     }
 
     void cardRefusedWhenTaken()

@@ -303,7 +303,9 @@ private slots:
                     continue;
                 const auto n = [&m](int i) { return QString(m.captured(i)).remove(u',').toDouble(); };
                 read << m.captured(0);
-                QVERIFY2(std::abs(n(1) * n(3) + n(4) - n(5)) < 0.005, qPrintable(line + u'\n' + seen));
+                // a trade-in prints the price per gram as paid and its amount as what it takes off the bill
+                const double sign = line.contains(U("旧料")) ? -1 : 1;
+                QVERIFY2(std::abs(sign * n(1) * n(3) + n(4) - n(5)) < 0.005, qPrintable(line + u'\n' + seen));
             }
             QCOMPARE(read.size(), 4);
             QVERIFY2(read.join(u'|').contains(QRegularExpression(U("2件\\s+168\\.00\\s+0\\.00\\s+336\\.00"))),
