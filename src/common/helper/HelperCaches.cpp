@@ -401,7 +401,9 @@ void HelperCaches::DressListColumns(const QString& formName, QVector<tav::ListCo
         const QString field = col.dataField.trimmed();
         const bool bound = i < 2; // the code and the name the combo binds
         const FieldConfig entry = GetFieldConfig(formName, field);
-        QString caption = bound && !ownCaption.isEmpty() ? ownCaption : entry.ChineseName().trimmed();
+        // a list headed by its combo's own caption: its code column is that caption's number
+        QString caption = bound && !ownCaption.isEmpty() ? (i == 0 ? ownCaption + QStringLiteral("编号") : ownCaption)
+                                                         : entry.ChineseName().trimmed();
         if (caption.isEmpty() && field.endsWith(QLatin1String("_name"), Qt::CaseInsensitive))
             caption = GetFieldConfig(formName, field.left(field.size() - 5) + QStringLiteral("_no")).ChineseName().trimmed();
         if (caption.isEmpty() && bound)

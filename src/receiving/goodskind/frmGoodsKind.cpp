@@ -1,5 +1,7 @@
 #include "frmGoodsKind.h"
 
+#include "RowSource.h"
+
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
@@ -120,8 +122,11 @@ void frmGoodsKind::BuildLayout()
         c->setObjectName(QStringLiteral("tcbData"));
         c->setIndex(index);
         c->setDataField(QString::fromLatin1(field));
-        if (nameField)
+        if (nameField) {
             c->setLayoutName(QString::fromLatin1(nameField));
+            // its drop-down is headed by its own list's name, not the code lists' common one
+            c->setProperty(tav::RowSourceControl::CaptionKeyProperty, QString::fromLatin1(nameField));
+        }
         tcbData[index] = c;
         return c;
     };

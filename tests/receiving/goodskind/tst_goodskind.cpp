@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QImage>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -224,6 +225,34 @@ private slots:
 
     // A goods type typed as its code chooses it as its name does: the code in the Tag, the name
     // shown once the field is left, the type's defaults brought.
+    // Every edit list's drop-down is headed by its own list's columns, its code and its name, never by the
+    // code lists' common heading (the goods kind's "品类编号 / 品类" over the sale types).
+    void listsHeadedByTheirOwnColumns()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        click(*w, "cmdadd");
+        choose(combo(*w, 6), QStringLiteral("标价销售"));
+        for (int i : {4, 5, 6, 7, 8, 10}) {
+            auto* list = combo(*w, i);
+            QVERIFY(user::focus(list));
+            QVERIFY(user::press(Qt::Key_F4));
+            auto* view = qobject_cast<QTableView*>(list->dropDown());
+            QVERIFY(view && view->isVisible());
+            QStringList shown;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c))
+                    shown << view->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY(user::press(Qt::Key_Escape));
+            const QString name = shown.value(1);
+            QVERIFY2(shown.size() == 2 && !name.isEmpty() && name != u"品类" && shown[0] == name + QStringLiteral("编号"),
+                     qPrintable(QString::number(i) + u':' + shown.join(u'|')));
+            if (i == 7)
+                QCOMPARE(name, QStringLiteral("计价方式"));
+        }
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+    }
+
     void comboTakesCodeOrName_data()
     {
         QTest::addColumn<QString>("typed");
