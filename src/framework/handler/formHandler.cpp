@@ -162,9 +162,15 @@ bool FocusRefusedPlace(QWidget* form, const QString& place)
         grid->setFocus(Qt::OtherFocusReason);
         if (!grid->setCurrentCell(row, column))
             return false;
-        if (grid->editCurrentCell())
-            if (auto* edit = QApplication::focusWidget() ? QApplication::focusWidget()->findChild<QLineEdit*>() : nullptr)
+        if (grid->editCurrentCell()) {
+            // the cell's editor is the line edit itself, or holds one (a list cell's)
+            QWidget* focused = QApplication::focusWidget();
+            auto* edit = qobject_cast<QLineEdit*>(focused);
+            if (!edit && focused)
+                edit = focused->findChild<QLineEdit*>();
+            if (edit)
                 edit->selectAll();
+        }
         return true;
     }
     return false;
