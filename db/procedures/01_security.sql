@@ -183,6 +183,15 @@ begin
   end if;
 end $$;
 
+-- How a refusal names shop p_dept: by its name, by what was given when there is no such shop.
+create function fn_dept_caption(p_dept text default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select d.dept_name::text from tbDept d where d.dept_no = $1::citext), $1)
+$$;
+
 -- Whether department p_dept lies in the scope of employee p_empl on the form p_form.
 create function fn_dept_in_scope(p_empl text default null, p_form text default null, p_dept text default null)
 returns boolean

@@ -184,7 +184,7 @@ begin
   end if;
   v_dept := coalesce(p_row ->> v_fields[1], '');
   if not fn_dept_in_scope(p_empl::citext, v_m.form_name, v_dept) then
-    perform fn_raise('main.dept.noRight', coalesce((select d.dept_name from tbDept d where d.dept_no = v_dept), v_dept::text));
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept));
   end if;
 end $$;
 

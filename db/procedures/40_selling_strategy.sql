@@ -138,7 +138,7 @@ begin
     perform fn_raise('main.argument.empty', 'dept_no');
   end if;
   if not fn_dept_in_scope(v_empl, 'frmGoodsSale', v_dept) then
-    perform fn_raise('main.dept.noRight', v_dept::text);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept::text));
   end if;
   return next fn_dir('serInf', 'tempGoodsPrc', 'goodsPrc', 'discount');
   -- day_prc: the price per gram of the piece's metal that a piece sold by the gram without the price
@@ -192,7 +192,7 @@ begin
     perform fn_raise('main.argument.empty', 'dept_no');
   end if;
   if not fn_dept_in_scope(v_empl, 'sysShared', v_dept) then
-    perform fn_raise('main.dept.noRight', v_dept::text);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept::text));
   end if;
   return next fn_dir('result');
   open v_cur for

@@ -101,7 +101,7 @@ begin
    where l.bill_no = v_bill and l.selected <> 0 and not fn_dept_in_scope(v_empl, 'frmMantissaSetting', l.dept_no)
    order by l.seq_no limit 1;
   if v_dept is not null then
-    perform fn_raise('main.dept.noRight', v_dept::text);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept::text));
   end if;
   delete from tbMantissaRule r
    where not exists (select 1 from tbMantissaSetting_section s where s.section_id = r.section_id);

@@ -98,7 +98,7 @@ begin
                    order by r.seq_no limit 1', fn_bill_rel(v_m.header_table || '_dept'))
     into v_dept using v_no, v_empl::text, v_m.form_name::text;
   if v_dept is not null then
-    perform fn_raise('main.dept.noRight', v_dept);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept));
   end if;
 
   foreach v_col in array case when v_m.model = 'Discount' then array['default_dis', 'max_dis']
@@ -151,7 +151,7 @@ begin
      where not exists (select 1 from tbDept d where d.dept_no = (r ->> 'dept_no')::citext)
      limit 1;
     if v_unknown is not null then
-      perform fn_raise('main.dept.noRight', v_unknown);
+      perform fn_raise('main.dept.noRight', fn_dept_caption(v_unknown));
     end if;
     begin
       perform fn_bill_store(v_m.model, v_no, 'Dept', p_dept);

@@ -209,7 +209,7 @@ begin
     perform fn_raise('onlineOrder.notExists', v_order);
   end if;
   if not v_row.dept_no in (select d from fn_onlineorder_depts(v_empl) d) then
-    perform fn_raise('main.dept.noRight', v_row.dept_no);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_row.dept_no));
   end if;
   if not v_row.status = any (v_from) then
     perform fn_raise('onlineOrder.state.error', v_row.ordernumber, fn_onlineorder_status_name(v_row.status));

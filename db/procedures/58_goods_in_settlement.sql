@@ -237,7 +237,7 @@ begin
   perform fn_require_right('frmGoodsInSettlement', 'allow_run');
   select * into s from fn_settlement_source(v_bill, false);
   if not fn_dept_in_scope(v_empl, 'frmGoodsInSettlement', s.dept_no) then
-    perform fn_raise('main.dept.noRight', s.dept_no::text);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(s.dept_no::text));
   end if;
   select g.bill_no into v_settled from tbGoodsInSettlement g where g.relation_bill_no = v_bill;
   if found then

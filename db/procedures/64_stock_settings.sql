@@ -224,7 +224,7 @@ declare
   v_cur refcursor;
 begin
   if v_dept <> '' and not fn_dept_in_scope(v_empl, 'frmStockWarnSetting', v_dept) then
-    perform fn_raise('main.dept.noRight', v_dept::text);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept::text));
   end if;
   return next fn_dir('result');
   open v_cur for
@@ -270,7 +270,7 @@ begin
   end if;
   if not exists (select 1 from tbDept d where d.dept_no = v_dept)
      or not fn_dept_in_scope(v_empl, 'frmStockWarnSetting', v_dept) then
-    perform fn_raise('main.dept.noRight', v_dept::text);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept::text));
   end if;
   perform fn_lock_hold('StockWarnSetting', v_dept);
 

@@ -94,7 +94,7 @@ begin
   if not exists (select 1 from tbGoodsMove m
                   where m.bill_no = h.goods_move_no and m.check_status = 1 and m.in_dept_no = h.dept_no) then
     perform fn_raise('goodsCheckIn.goodsMove.invalid', h.goods_move_no::text,
-                     coalesce((select d.dept_name from tbDept d where d.dept_no = h.dept_no), h.dept_no::text));
+                     fn_dept_caption(h.dept_no));
   end if;
   -- what arrives lands at a counter and on a tray, never at none
   perform fn_stockdoc_require_landing('frmGoodsCheckIn', h.store_no, h.box_no);
@@ -251,7 +251,7 @@ begin
   select * into m from tbGoodsMove t where t.bill_no = h.goods_move_no;
   if m.bill_no is null or m.check_status <> 1 or m.in_dept_no <> h.dept_no then
     perform fn_raise('goodsCheckIn.goodsMove.invalid', h.goods_move_no::text,
-                     coalesce((select d.dept_name from tbDept d where d.dept_no = h.dept_no), h.dept_no::text));
+                     fn_dept_caption(h.dept_no));
   end if;
   perform fn_lock_rows('tbGoodsMove_dtl',
                        'r.bill_no = $1[1]::citext and r.seq_no in (select k.goods_move_seq_no '

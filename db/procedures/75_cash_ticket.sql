@@ -163,7 +163,7 @@ begin
    order by l.seq_no
    limit 1;
   if found then
-    perform fn_raise('main.dept.noRight', v_dept);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept));
   end if;
 end $$;
 

@@ -54,7 +54,7 @@ declare
 begin
   if v_dept <> '' then
     if not fn_dept_in_scope(v_empl, 'frmCustomer', v_dept) then
-      perform fn_raise('main.dept.noRight', v_dept::text);
+      perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept::text));
     end if;
   elsif exists (select 1 from tbDept d where not fn_dept_in_scope(v_empl, 'frmCustomer', d.dept_no)) then
     perform fn_raise('customer.dept.empty');

@@ -352,7 +352,7 @@ declare
   c refcursor;
 begin
   if v_dept <> '' and not fn_dept_in_scope(v_empl, 'frmMaterialToAmt', v_dept) then
-    perform fn_raise('main.dept.noRight', v_dept::text);
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept::text));
   end if;
   return next fn_dir('result');
   open c for

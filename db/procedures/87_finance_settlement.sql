@@ -71,7 +71,7 @@ declare
 begin
   perform fn_require_right('frmAccountSettlement', 'allow_run');
   if not fn_dept_in_scope(v_empl, 'frmAccountSettlement', v_dept) then
-    perform fn_raise('main.dept.noRight', coalesce((select d.dept_name from tbDept d where d.dept_no = v_dept), v_dept::text));
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept));
   end if;
   perform fn_accountsettlement_require_day(v_day);
   return next fn_dir('result');

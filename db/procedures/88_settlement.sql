@@ -139,7 +139,7 @@ declare
 begin
   perform fn_require_right('frmSettlement', 'allow_run');
   if not fn_dept_in_scope(v_empl, 'frmSettlement', v_dept) then
-    perform fn_raise('main.dept.noRight', coalesce((select d.dept_name from tbDept d where d.dept_no = v_dept), v_dept::text));
+    perform fn_raise('main.dept.noRight', fn_dept_caption(v_dept));
   end if;
   if v_day is null then
     perform fn_raise('Settlement.date.empty');

@@ -436,6 +436,10 @@ private slots:
             db, {{shopToken, sql, {"NEW", "SRGL", "E0001", docOfRows({header}), docOfRows({incomeLine("0101", "0401", "1")})}}});
         QVERIFY(!r.front().ok);
         QCOMPARE(r.front().error.hint, QStringLiteral("main.dept.noRight"));
+        // the shop named by its name, as the clerk knows it
+        const QString name = testdb::superValue(db, QStringLiteral("select dept_name from tbDept where dept_no = 'D020201'")).toString();
+        QVERIFY(!name.isEmpty());
+        QVERIFY2(r.front().error.description.contains(QStringLiteral("部门%1的").arg(name)), qPrintable(r.front().error.description));
     }
 
     // A closed day freezes the shop's bills of that day: neither check nor uncheck.
