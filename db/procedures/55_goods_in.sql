@@ -327,32 +327,6 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('GoodsIn', $1, $2, $3) $$;
 
--- The piece records a receipt's check makes for its serials not known yet, in serial order (so two
--- checks never wait on each other in a cycle): the set of those serials, lower-cased, as jsonb keys
--- (looking one up costs the same for any number of lines). Run through fn_lock_wait, which answers a
--- record another transaction is making or holds; the statement is planned once per connection.
-create function fn_goodsin_make_pieces(p_bill citext, p_empl citext)
-returns jsonb
-language plpgsql volatile security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_made jsonb;
-begin
-  with made as (
-    insert into tbGoods (ser_no, type, create_man, create_date)
-    select d.ser_no, coalesce(k.type, 'goods'), p_empl, fn_local_now()
-      from tbGoodsIn_dtl d left join tbGoodsKind k on k.goods_id = d.goods_id
-     where d.bill_no = p_bill
-     order by d.ser_no
-    on conflict (ser_no) do nothing
-    returning ser_no
-  )
-  select coalesce(jsonb_object_agg(lower(m.ser_no::text), true), '{}') into v_made from made m;
-  return v_made;
-end $$;
-
 -- Check (+1): every line becomes a piece record (new, or a known serial without stock written over,
 -- its former record kept for the uncheck) and goes into stock at the header's place, flow "in".
 -- Lines are taken in serial order, so two checks never wait on each other in a cycle; a serial that
@@ -372,42 +346,34 @@ declare
   h tbGoodsIn;
   l record;
   v_made jsonb;
+  v_lines bigint;
   v_held citext;
   v_settle citext;
 begin
   select * into h from tbGoodsIn g where g.bill_no = v_bill;
   if p_sign = 1 then
-    -- records for the serials not known yet, in serial order; a record another check is creating
-    -- right now is waited for about a second (fn_lock_wait), and then counts as known, or the check is
-    -- refused naming the serial
-    -- (the statement itself planned once, in fn_goodsin_make_pieces)
-    v_made := fn_lock_wait('select fn_goodsin_make_pieces($1[1]::citext, $1[2]::citext)::text',
-                           array[v_bill::text, v_empl::text], 'tbGoods',
-                           'r.ser_no in (select d.ser_no from tbGoodsIn_dtl d where d.bill_no = $1[1]::citext)',
-                           null, null)::jsonb;
-    if v_made is null then
-      perform fn_raise('stock.piece.busy',
-                       fn_serial_busy(array(select d.ser_no::text from tbGoodsIn_dtl d where d.bill_no = v_bill))::text);
+    -- records for the serials not known yet, and the known ones held, in serial order; a record
+    -- another check is making or holds is waited for about a second, or the check is refused naming it
+    -- (the source of every line's record is written below)
+    select fn_pieces_take('', '', v_empl, array_agg(d.ser_no::text), array_agg(d.goods_id::text)), count(*)
+      into v_made, v_lines
+      from tbGoodsIn_dtl d where d.bill_no = v_bill;
+    -- known serials may be received again only when no stock holds them; their records are kept (a
+    -- receipt of new serials only, the usual one, has none to look for)
+    if (select count(*) from jsonb_object_keys(v_made)) < v_lines then
+      select g.ser_no into v_held from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
+       where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
+         and exists (select 1 from tbGoodsStock s where s.ser_no = g.ser_no)
+       order by g.ser_no limit 1;
+      if found then
+        perform fn_stock_error(v_held);
+      end if;
+      insert into tbGoodsIn_replaced (bill_no, ser_no, piece)
+      select v_bill, g.ser_no, to_jsonb(g) from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
+       where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
+       order by g.ser_no
+      on conflict (bill_no, ser_no) do nothing;
     end if;
-    -- known serials may be received again only when no stock holds them; their records, held, are kept
-    if exists (select 1 from tbGoodsIn_dtl d where d.bill_no = v_bill and not v_made ? lower(d.ser_no::text)) then
-      perform fn_lock_rows('tbGoods',
-                           'r.ser_no in (select d.ser_no from tbGoodsIn_dtl d where d.bill_no = $1[1]::citext) '
-                           'and not $1[2]::jsonb ? lower(r.ser_no::text)',
-                           array[v_bill::text, v_made::text], 'update', 'stock.piece.busy', array[''], 'r.ser_no');
-    end if;
-    select g.ser_no into v_held from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
-     where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
-       and exists (select 1 from tbGoodsStock s where s.ser_no = g.ser_no)
-     order by g.ser_no limit 1;
-    if found then
-      perform fn_stock_error(v_held);
-    end if;
-    insert into tbGoodsIn_replaced (bill_no, ser_no, piece)
-    select v_bill, g.ser_no, to_jsonb(g) from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
-     where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
-     order by g.ser_no
-    on conflict (bill_no, ser_no) do nothing;
     update tbGoods g
        set type = coalesce(k.type, 'goods'), goods_id = l.goods_id, goods_name = l.goods_name,
            goods_type_no = l.goods_type_no, metal_no = l.metal_no, kind_no = l.kind_no, stone_no = l.stone_no,

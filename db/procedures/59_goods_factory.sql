@@ -623,21 +623,12 @@ begin
             from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill group by 1, 2) x
    where o.bill_no = x.no and o.seq_no = x.seq;
 
-  with made as (
-    insert into tbGoods (ser_no, type, create_man, create_date, source_model, source_bill_no)
-    select d.ser_no, coalesce(k.type, 'goods'), v_empl, fn_local_now(), 'GoodsReturnFactory', v_bill
-      from tbGoodsReturnFactory_dtl d left join tbGoodsKind k on k.goods_id = d.goods_id
-     where d.bill_no = v_bill
-     order by d.ser_no
-    on conflict (ser_no) do nothing
-    returning ser_no
-  )
-  select coalesce(jsonb_object_agg(lower(m.ser_no::text), true), '{}') into v_made from made m;
-  -- known serials: their records, locked in serial order, are kept for the uncheck
-  perform 1 from tbGoods g join tbGoodsReturnFactory_dtl d on d.ser_no = g.ser_no
-   where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
-   order by g.ser_no
-     for update of g;
+  -- records for the serials not known yet, and the known ones held (kept for the uncheck), in serial
+  -- order, as a receipt's check makes and holds them: a record another till's check is making or holds
+  -- is answered busy naming it within about a second
+  select fn_pieces_take('GoodsReturnFactory', v_bill, v_empl, array_agg(d.ser_no::text), array_agg(d.goods_id::text))
+    into v_made
+    from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill;
   insert into tbGoodsReturnFactory_replaced (bill_no, ser_no, piece)
   select v_bill, g.ser_no, to_jsonb(g)
     from tbGoods g join tbGoodsReturnFactory_dtl d on d.ser_no = g.ser_no

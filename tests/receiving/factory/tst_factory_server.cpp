@@ -10,7 +10,10 @@
 #include "TestDb.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -730,6 +733,63 @@ private slots:
         QCOMPARE(refused, QStringList{QStringLiteral("GoodsReturnFactory.exceed")});
         QCOMPARE(value("select returned_qty from tbGoodsOutFactory_dtl where bill_no = $1", {fc}).toDouble(), 3.0);
         QCOMPARE(stock("TR-B"), QStringLiteral("D010101 4.0 0.0"));
+    }
+
+    // A return whose check makes a new serial that another till's open receipt check is making at that
+    // moment is told within about a second that the serial is busy, naming it, and makes nothing; once
+    // that receipt is given up, the return goes through and brings the piece in under the new serial.
+    void serialBeingMadeAnsweredPromptly()
+    {
+        piece("NS-B", "GC01", "4", "0", "400");
+        const QString fc = sentToFactory({outLine("NS-B", "2")});
+        QList<Line> lines = stillOut(fc);
+        QCOMPARE(lines.size(), 1);
+        lines[0]["ser_no"] = "NEWSER-1";
+        QString key;
+        const QString back = save("GoodsReturnFactory", kBackHeader, lines, &key);
+        QVERIFY2(!back.isEmpty(), qPrintable(key + tav::Err::current().description));
+        const Line header{{"bill_date", "2024-03-05 10:00:00"},
+                          {"dept_no", "D010101"},
+                          {"supplier_no", "S1"},
+                          {"store_no", "C1"},
+                          {"box_no", "C1T1"}};
+        const Line made{
+            {"ser_no", "NEWSER-1"},  {"goods_id", "GC01"},  {"goods_name", "足金吊坠"}, {"metal_no", "AU"},
+            {"sale_kind_no", "SK1"}, {"sale_type_no", "1"}, {"stock_manage_no", "0"},   {"qty", "1"},
+            {"cost", "100"}};
+        const QString rk = save("GoodsIn", header, {made}, &key);
+        QVERIFY2(!rk.isEmpty(), qPrintable(key + tav::Err::current().description));
+
+        auto holder = testdb::clientConnection(db, token);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h =
+            holder->exec(QStringLiteral("select * from sp_goodsin_check(operator => '', keyvalue => $1, "
+                                        "check_value => 1)"),
+                         {rk});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer t;
+        t.start();
+        const QString refused = check("GoodsReturnFactory", back, 1);
+        const qint64 ms = t.elapsed();
+        const QString text = tav::Err::current().description;
+        busy.join();
+        QCOMPARE(refused, QStringLiteral("stock.piece.busy"));
+        QVERIFY2(text.contains(QStringLiteral("条码NEWSER-1正被另一台收银机的单据处理")), qPrintable(text));
+        QVERIFY2(ms < 3500, qPrintable(QString::number(ms))); // answered, not waited out
+        QVERIFY(working.ok); // the receipt's till, working within the bound, is left alone
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(value("select count(*) from tbGoods where ser_no = 'NEWSER-1'").toInt(), 0);
+        QCOMPARE(value("select returned_qty from tbGoodsOutFactory_dtl where bill_no = $1", {fc}).toDouble(),
+                 0.0);
+
+        QCOMPARE(check("GoodsReturnFactory", back, 1), QString());
+        QCOMPARE(stock("NEWSER-1"), QStringLiteral("D010101 2.0 0.0"));
+        QCOMPARE(value("select source_model from tbGoods where ser_no = 'NEWSER-1'").toString(),
+                 QStringLiteral("GoodsReturnFactory"));
     }
 
     // Without the check right the server refuses the check of every model.
