@@ -34,12 +34,18 @@ grant usage on schema public to tavaro_app;
 
 -- Every client-called function that exists now; internal fn_ functions stay closed, except the two
 -- that views and row-level policies call with the querying user's rights.
+-- A client-called function talks to its caller only through what it answers: its messages and the
+-- server's own debugging output are the function's settings, not the caller's, so no till can make the
+-- server wait on its connection (or fill the server's log) in the middle of a business call by asking
+-- for more output in its session and then not reading it. (The two access helpers and language sql
+-- functions keep theirs, so that the planner may still inline them.)
 do $$
 declare
   o record;
 begin
   for o in
-    select p.oid::regprocedure::text as obj
+    select p.oid::regprocedure::text as obj, p.proname like 'fn\_%' as helper,
+           p.prolang = (select l.oid from pg_language l where l.lanname = 'plpgsql') as plpgsql
       from pg_proc p
       join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'
      where p.proowner = 'tavaro_owner'::regrole and p.prokind = 'f'
@@ -47,29 +53,11 @@ begin
             or p.proname in ('fn_session_ok', 'fn_cost_visible'))
   loop
     execute format('grant execute on function %s to tavaro_app', o.obj);
-  end loop;
-end $$;
-
--- A client-called function talks to its caller only through what it answers: its messages and the
--- server's own debugging output are the function's settings, not the caller's, so no till can make the
--- server wait on its connection (or fill the server's log) in the middle of a business call by asking
--- for more output in its session and then not reading it. (Language sql functions keep theirs, so that
--- the planner may still inline them.)
-do $$
-declare
-  o record;
-begin
-  for o in
-    select p.oid::regprocedure::text as obj
-      from pg_proc p
-      join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'
-     where p.proowner = 'tavaro_owner'::regrole and p.prokind = 'f'
-       and p.prolang = (select l.oid from pg_language l where l.lanname = 'plpgsql')
-       and (p.proname like 'sp\_%' or p.proname like 'rpt\_%')
-  loop
-    execute format('alter function %s set client_min_messages = error set debug_print_parse = off '
-                   'set debug_print_rewritten = off set debug_print_plan = off set trace_notify = off '
-                   'set trace_sort = off', o.obj);
+    if o.plpgsql and not o.helper then
+      execute format('alter function %s set client_min_messages = error set debug_print_parse = off '
+                     'set debug_print_rewritten = off set debug_print_plan = off set trace_notify = off '
+                     'set trace_sort = off', o.obj);
+    end if;
   end loop;
 end $$;
 
