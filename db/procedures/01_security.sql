@@ -7,7 +7,7 @@
 -- as the key of a shared advisory lock of class 7201, which lasts as long as the transaction; taken again
 -- by every call of the transaction, it stays one lock): who waits for what this transaction holds reads
 -- from it how long it has been going (tavaro_watch.end_blockers); beside it the mark of the session itself
--- (class 7204, keyed by the token's hash), by which the rule knows two connections of one program. Every
+-- (class 7204, keyed by the token's hash: tbSession.lock_key), by which the rule knows two connections of one program. Every
 -- business call reads its session first (here or in fn_session_empl), so whatever a till's transaction
 -- holds, it is marked; the moment is the server's own, which no session setting moves.
 create function fn_session_hash()
@@ -25,7 +25,7 @@ begin
       from tbSession s
      where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp()
        and pg_try_advisory_xact_lock_shared(7201, (extract(epoch from transaction_timestamp())::bigint - 1577836800)::integer)
-       and pg_try_advisory_xact_lock_shared(7204, ('x' || encode(substr(s.token_hash, 1, 4), 'hex'))::bit(32)::integer);
+       and pg_try_advisory_xact_lock_shared(7204, s.lock_key);
   end if;
   if v_hash is null then
     perform fn_raise('main.session.invalid');
@@ -49,7 +49,7 @@ begin
       from tbSession s
      where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp()
        and pg_try_advisory_xact_lock_shared(7201, (extract(epoch from transaction_timestamp())::bigint - 1577836800)::integer)
-       and pg_try_advisory_xact_lock_shared(7204, ('x' || encode(substr(s.token_hash, 1, 4), 'hex'))::bit(32)::integer);
+       and pg_try_advisory_xact_lock_shared(7204, s.lock_key);
   end if;
   if v_empl is null then
     perform fn_raise('main.session.invalid');

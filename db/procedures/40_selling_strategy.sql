@@ -436,7 +436,6 @@ begin
   end if;
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
   v_today := fn_today();
-  v_w := fn_format_decimals('wgt', 3);
   for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
                           'order by d.seq_no', lower('tb' || p_model || '_dtl')) using p_bill loop
     v_seq := j ->> 'seq_no';
@@ -470,10 +469,14 @@ begin
     v_bits := coalesce(lim.sale_type_no, (j ->> 'sale_type_no')::integer, 0);
     -- by the gram with no metal weight the floor would be 0 grams' worth, whatever the piece weighs
     -- (the wholesale labour is the bill's to agree, so only its price by the gram counts)
-    if round(v_mw, v_w) = 0
+    -- (the weight's decimals asked only of a weight that may round to nothing)
+    if v_mw < 0.5
        and (v_bits & (1 | 16) <> 0
             or (v_bits & 2 <> 0 and v_kind <> 'goodswholesale' and coalesce(lim.sale_wage, 0) > 0)) then
-      perform fn_raise_at(format('grid=Grid;row=%s;field=metal_wgt', v_seq), 'selling.line.noMetalWgt', v_seq, v_ser);
+      v_w := coalesce(v_w, fn_format_decimals('wgt', 3));
+      if round(v_mw, v_w) = 0 then
+        perform fn_raise_at(format('grid=Grid;row=%s;field=metal_wgt', v_seq), 'selling.line.noMetalWgt', v_seq, v_ser);
+      end if;
     end if;
     v_unit := case when v_bits & (1 | 16) <> 0 then v_mw else v_qty end;
     v_wage_unit := case when v_bits & 2 <> 0 then v_mw else v_qty end;

@@ -418,6 +418,8 @@ create table tbSession (
   workstation text not null default '' check (char_length(workstation) <= 64),
   client_addr inet,
   seen_at     timestamp with time zone not null default clock_timestamp(),
+  -- the key of the session's mark on its business calls' transactions (fn_session_hash), worked out once
+  lock_key    integer not null generated always as (('x' || encode(substr(token_hash, 1, 4), 'hex'))::bit(32)::integer) stored,
   primary key (token_hash)
 );
 create index tbsession_empl_no_idx on tbSession (empl_no);
