@@ -550,13 +550,15 @@ begin
     end if;
   end if;
 
-  perform 1 from tbGoodsOutFactory f
-   where f.bill_no in (select d.goods_out_factory_no from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill)
-   order by f.bill_no for share;
-  perform 1 from tbGoodsOutFactory_dtl o
-    join tbGoodsReturnFactory_dtl d on d.goods_out_factory_no = o.bill_no and d.goods_out_factory_seq_no = o.seq_no
-   where d.bill_no = v_bill
-   order by o.bill_no, o.seq_no for update of o;
+  -- (another till's transaction holding one is waited for about a second, as every wait between tills)
+  perform fn_lock_rows('tbGoodsOutFactory',
+                       'r.bill_no in (select d.goods_out_factory_no from tbGoodsReturnFactory_dtl d '
+                       'where d.bill_no = $1[1]::citext)',
+                       array[v_bill::text], 'share', 'factory.outBill.busy', array[''], 'r.bill_no');
+  perform fn_lock_rows('tbGoodsOutFactory_dtl',
+                       'exists (select 1 from tbGoodsReturnFactory_dtl d where d.bill_no = $1[1]::citext '
+                       'and d.goods_out_factory_no = r.bill_no and d.goods_out_factory_seq_no = r.seq_no)',
+                       array[v_bill::text], 'update', 'factory.outBill.busy', array[''], 'r.bill_no');
 
   if p_sign <> 1 then
     perform fn_stock_reverse('GoodsReturnFactory', v_bill);

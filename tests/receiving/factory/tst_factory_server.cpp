@@ -792,6 +792,43 @@ private slots:
                  QStringLiteral("GoodsReturnFactory"));
     }
 
+    // A return whose send-to-factory line another till's open check of another return holds is told so
+    // within about a second, naming the send-to-factory bill; it goes through once that till lets go.
+    void sentBillHeldAnsweredPromptly()
+    {
+        piece("NS-H", "GC01", "4", "0", "400");
+        const QString fc = sentToFactory({outLine("NS-H", "2")});
+        const QList<Line> lines = stillOut(fc);
+        QCOMPARE(lines.size(), 1);
+        QString key;
+        const QString first = save("GoodsReturnFactory", kBackHeader, lines, &key);
+        const QString second = save("GoodsReturnFactory", kBackHeader, lines, &key);
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(key + tav::Err::current().description));
+
+        auto holder = testdb::clientConnection(db, token);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select * from sp_goodsreturnfactory_check(operator => '', "
+                                                   "keyvalue => $1, check_value => 1)"),
+                                    {first});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer t;
+        t.start();
+        const QString refused = check("GoodsReturnFactory", second, 1);
+        const qint64 ms = t.elapsed();
+        const QString text = tav::Err::current().description;
+        busy.join();
+        QCOMPARE(refused, QStringLiteral("factory.outBill.busy"));
+        QVERIFY2(text.contains(QStringLiteral("发厂单%1正被另一台电脑的单据处理").arg(fc)), qPrintable(text));
+        QVERIFY2(ms < 3500, qPrintable(QString::number(ms))); // answered, not waited out
+        QVERIFY(working.ok);
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(check("GoodsReturnFactory", second, 1), QString());
+    }
+
     // Without the check right the server refuses the check of every model.
     void checkNeedsTheRight_data()
     {
