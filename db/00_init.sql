@@ -254,7 +254,7 @@ as $$
                                                    and o.objsubid = 2 and o.granted
                                     join pg_locks m on m.pid = a.pid and m.locktype = 'advisory' and m.classid = 7204
                                                    and m.objsubid = 2 and m.granted and m.objid = o.objid)), false)
-    from pg_stat_activity a where a.pid = p_pid
+    from pg_stat_get_activity(p_pid) a
 $$;
 
 -- The sessions that make p_pids wait, as the rule judges them: each that waits itself for a lock
@@ -279,7 +279,7 @@ begin
     v_seen := v_seen || v_front;
     v_next := '{}';
     foreach v_pid in array v_front loop
-      if exists (select 1 from pg_stat_activity a where a.pid = v_pid and a.wait_event_type = 'Lock') then
+      if exists (select 1 from pg_stat_get_activity(v_pid) a where a.wait_event_type = 'Lock') then
         if tavaro_watch.waits_on_own_till(v_pid) then
           v_out := v_out || v_pid;
         end if;
@@ -417,8 +417,9 @@ begin
 end $$;
 
 -- What the loopback does for a waiter: watches session p_pid for p_ms milliseconds, looking every
--- 20 ms at who makes it wait (blockers); each one seen, and whether it was idle in its transaction at
--- every look that saw it, three at least.
+-- tenth of a second (as often as the waiter's own slices) at who makes it wait (blockers); each one seen,
+-- and whether it was idle in its transaction at every look that saw it, three at least. A look reads
+-- only the sessions concerned, so that many tills waiting at once cost the others next to nothing.
 create or replace function tavaro_watch.watch(p_pid integer, p_ms integer)
 returns table (pid integer, idle boolean)
 language plpgsql volatile security definer
@@ -433,10 +434,10 @@ begin
   loop
     v_now := tavaro_watch.blockers(array[p_pid]);
     v_seen := v_seen || v_now;
-    v_busy := v_busy || array(select b.pid from unnest(v_now) b(pid) join pg_stat_activity a on a.pid = b.pid
+    v_busy := v_busy || array(select b.pid from unnest(v_now) b(pid), pg_stat_get_activity(b.pid) a
                                where a.wait_event_type is distinct from 'Client' or a.wait_event <> 'ClientRead');
     exit when clock_timestamp() >= v_end;
-    perform pg_sleep(0.02);
+    perform pg_sleep(least(0.1, greatest(0.01, extract(epoch from v_end - clock_timestamp()))));
   end loop;
   return query select s.pid, not (s.pid = any (v_busy)) and count(*) >= 3
                  from unnest(v_seen) s(pid) group by s.pid;
