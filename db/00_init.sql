@@ -444,6 +444,9 @@ begin
 end $$;
 
 -- Starts the loopback watching this session for p_ms milliseconds while it waits; whether it could.
+-- The watches together take at most a twentieth of the server's connections (two at least), so that
+-- tills waiting in numbers never take from the loopback's share what the password log needs; a wait
+-- that finds no watch free names nobody, and the heartbeats' sweep judges it.
 create or replace function tavaro_watch.watch_begin(p_ms integer)
 returns boolean
 language plpgsql volatile security definer
@@ -453,7 +456,11 @@ begin
   if 'tavaro_watch' = any (coalesce(tavaro_loopback.dblink_get_connections(), '{}')) then
     perform tavaro_loopback.dblink_disconnect('tavaro_watch');   -- a watch a failed wait left behind
   end if;
-  perform tavaro_loopback.dblink_connect('tavaro_watch', tavaro_loopback.conninfo());
+  if (select count(*) from pg_stat_activity a where a.application_name = 'tavaro_watch')
+     >= greatest(2, current_setting('max_connections')::integer / 20) then
+    return false;
+  end if;
+  perform tavaro_loopback.dblink_connect('tavaro_watch', tavaro_loopback.conninfo() || ' application_name=tavaro_watch');
   perform tavaro_loopback.dblink_send_query('tavaro_watch',
                                             format('select * from tavaro_watch.watch(%s, %s)', pg_backend_pid(), p_ms));
   return true;
