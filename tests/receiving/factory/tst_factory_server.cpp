@@ -192,6 +192,43 @@ class TestFactoryServer : public QObject
         return save("GoodsInSettlement", main, grid, key, "NEW", {}, amt);
     }
 
+    struct HeldAnswer
+    {
+        QString key, text;   // the return check's refusal and its words
+        qint64 ms = 0;       // how long it took
+        bool holderWorked = false;
+    };
+
+    // `model`'s bill `held` checked by another connection of the till inside a transaction it keeps open
+    // and works on for four seconds more; meanwhile the return `back` is checked. The holder's transaction
+    // is rolled back after.
+    HeldAnswer checkWhileHeld(const char* model, const QString& held, const QString& back)
+    {
+        HeldAnswer a;
+        auto holder = testdb::clientConnection(db, token);
+        if (!holder || !holder->exec(QStringLiteral("begin")).ok)
+            return a;
+        const auto h = holder->exec(QStringLiteral("select * from sp_%1_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 1)").arg(QString::fromLatin1(model).toLower()),
+                                    {held});
+        if (!h.ok) {
+            a.text = h.error.description;
+            return a;
+        }
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer t;
+        t.start();
+        a.key = check("GoodsReturnFactory", back, 1);
+        a.ms = t.elapsed();
+        a.text = tav::Err::current().description;
+        busy.join();
+        a.holderWorked = working.ok;
+        holder->exec(QStringLiteral("rollback"));
+        return a;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -760,28 +797,11 @@ private slots:
         const QString rk = save("GoodsIn", header, {made}, &key);
         QVERIFY2(!rk.isEmpty(), qPrintable(key + tav::Err::current().description));
 
-        auto holder = testdb::clientConnection(db, token);
-        QVERIFY(holder);
-        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
-        const auto h =
-            holder->exec(QStringLiteral("select * from sp_goodsin_check(operator => '', keyvalue => $1, "
-                                        "check_value => 1)"),
-                         {rk});
-        QVERIFY2(h.ok, qPrintable(h.error.description));
-        tav::StatementResult working;
-        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QElapsedTimer t;
-        t.start();
-        const QString refused = check("GoodsReturnFactory", back, 1);
-        const qint64 ms = t.elapsed();
-        const QString text = tav::Err::current().description;
-        busy.join();
-        QCOMPARE(refused, QStringLiteral("stock.piece.busy"));
-        QVERIFY2(text.contains(QStringLiteral("条码NEWSER-1正被另一台收银机的单据处理")), qPrintable(text));
-        QVERIFY2(ms < 3500, qPrintable(QString::number(ms))); // answered, not waited out
-        QVERIFY(working.ok); // the receipt's till, working within the bound, is left alone
-        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        const HeldAnswer a = checkWhileHeld("GoodsIn", rk, back);
+        QCOMPARE(a.key, QStringLiteral("stock.piece.busy"));
+        QVERIFY2(a.text.contains(QStringLiteral("条码NEWSER-1正被另一台收银机的单据处理")), qPrintable(a.text));
+        QVERIFY2(a.ms < 3500, qPrintable(QString::number(a.ms))); // answered, not waited out
+        QVERIFY(a.holderWorked); // the receipt's till, working within the bound, is left alone
         QCOMPARE(value("select count(*) from tbGoods where ser_no = 'NEWSER-1'").toInt(), 0);
         QCOMPARE(value("select returned_qty from tbGoodsOutFactory_dtl where bill_no = $1", {fc}).toDouble(),
                  0.0);
@@ -805,27 +825,11 @@ private slots:
         const QString second = save("GoodsReturnFactory", kBackHeader, lines, &key);
         QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(key + tav::Err::current().description));
 
-        auto holder = testdb::clientConnection(db, token);
-        QVERIFY(holder);
-        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
-        const auto h = holder->exec(QStringLiteral("select * from sp_goodsreturnfactory_check(operator => '', "
-                                                   "keyvalue => $1, check_value => 1)"),
-                                    {first});
-        QVERIFY2(h.ok, qPrintable(h.error.description));
-        tav::StatementResult working;
-        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QElapsedTimer t;
-        t.start();
-        const QString refused = check("GoodsReturnFactory", second, 1);
-        const qint64 ms = t.elapsed();
-        const QString text = tav::Err::current().description;
-        busy.join();
-        QCOMPARE(refused, QStringLiteral("factory.outBill.busy"));
-        QVERIFY2(text.contains(QStringLiteral("发厂单%1正被另一台电脑的单据处理").arg(fc)), qPrintable(text));
-        QVERIFY2(ms < 3500, qPrintable(QString::number(ms))); // answered, not waited out
-        QVERIFY(working.ok);
-        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        const HeldAnswer a = checkWhileHeld("GoodsReturnFactory", first, second);
+        QCOMPARE(a.key, QStringLiteral("factory.outBill.busy"));
+        QVERIFY2(a.text.contains(QStringLiteral("发厂单%1正被另一台电脑的单据处理").arg(fc)), qPrintable(a.text));
+        QVERIFY2(a.ms < 3500, qPrintable(QString::number(a.ms))); // answered, not waited out
+        QVERIFY(a.holderWorked);
         QCOMPARE(check("GoodsReturnFactory", second, 1), QString());
     }
 
